@@ -42,6 +42,41 @@ void Register() {
   }
 }
 
+bool IsServerConnectionString(const std::string& text) {
+  std::string head;
+  for (char c : text.substr(0, 13))
+    head += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return head.rfind("postgresql://", 0) == 0 || head.rfind("postgres://", 0) == 0 ||
+         head.rfind("provider=", 0) == 0;
+}
+
+std::string WithoutPassword(const std::string& text) {
+  std::string out = text;
+  // "scheme://user:secret@host"
+  const size_t scheme = out.find("://");
+  if (scheme != std::string::npos) {
+    const size_t at = out.find('@', scheme + 3);
+    const size_t colon = out.find(':', scheme + 3);
+    if (at != std::string::npos && colon != std::string::npos && colon < at)
+      out.replace(colon + 1, at - colon - 1, "***");
+  }
+  // "Password=secret;", "password=secret " (also inside a quoted Data Source)
+  std::string lower;
+  for (char c : out) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* key : {"password=", "pwd="}) {
+    for (size_t pos = lower.find(key); pos != std::string::npos; pos = lower.find(key, pos + 1)) {
+      const size_t from = pos + std::char_traits<char>::length(key);
+      size_t to = from;
+      while (to < out.size() && out[to] != ';' && out[to] != ' ' && out[to] != '&' &&
+             out[to] != '"')
+        ++to;
+      out.replace(from, to - from, "***");
+      lower.replace(from, to - from, "***");
+    }
+  }
+  return out;
+}
+
 std::vector<std::pair<std::string, std::string>> ConnectionKeywords(
     const data::ConnectionProperties& props) {
   std::vector<std::pair<std::string, std::string>> kw;
